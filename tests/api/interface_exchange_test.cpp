@@ -4,6 +4,7 @@
 #include "contract/paymentprocessingrequest.h"
 #include "support/logcapture.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QNetworkReply>
 
@@ -519,4 +520,108 @@ TEST_F(InterfaceExchange, FiscalDataPostsTwoMembersAndReportsAcceptance)
     client.sendOfdData(QString(), QString());
     EXPECT_EQ(service.calls.at(0).body.object(),
               (QJsonObject{{"transaction_id", ""}, {"qrcode", ""}}));
+}
+
+namespace {
+
+// Whether a request is signed with the register's own key "k".
+bool signedRightly(const FakeService::Call &call)
+{
+    const QStringList auth = call.headers.value("Auth").split(':');
+    const QByteArray digest =
+        QCryptographicHash::hash((auth.value(2) + "k").toUtf8(), QCryptographicHash::Sha256).toHex();
+    return auth.size() == 3 && auth.at(1).toLatin1() == digest;
+}
+
+// Counts the connection test's steps that a derived client sees.
+class CountingInterface : public Interface
+{
+public:
+    Result sendRequest(Method method, const QString &id) const override
+    {
+        ++sent;
+        return Interface::sendRequest(method, id);
+    }
+    QHash<QString, QString> getHeaders() const override
+    {
+        ++signatures;
+        return Interface::getHeaders();
+    }
+    mutable int sent = 0;
+    mutable int signatures = 0;
+};
+
+} // namespace
+
+TEST_F(InterfaceExchange, TheConnectionTestComparesOurSignatureWithAWrongOne)
+{
+    // The address carries user info: it must never reach the log.
+    config.values.insert("VesaNu:host", "https://techuser:pa55@svc.example:9443");
+    const auto refusal = [](int code, const char *note, int httpStatus) {
+        return FakeService::json({{"error_code", code}, {"error_note", note}}, httpStatus);
+    };
+    // The envelope names no transaction; status 0: a host Result without it.
+    const RestClient::Result notKnown = refusal(404, "unknown", 404);
+    const RestClient::Result badSignature = refusal(401, "bad signature", 401);
+    const char *const works = "Проверка связи: сервис отвечает, https://svc.example:9443/api/v1/payment/status/";
+    struct Case
+    {
+        const char *name;
+        RestClient::Result rightly; // the answer to our signature
+        RestClient::Result wrongly; // the answer to a wrong one
+        int questions;
+        bool success;
+        const char *key;
+        int code;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"not known, a wrong signature refused", notKnown, badSignature, 2, true,
+         "requestConnectionWorks", 0, works},
+        {"the same without the HTTP status", refusal(404, "unknown", 0), refusal(401, "bad", 0), 2, true,
+         "requestConnectionWorks", 0, works},
+        {"answered", FakeService::json(statusAnswer(0)), badSignature, 1, true, "requestConnectionWorks",
+         0, works},
+        {"refused like a wrong signature", badSignature, badSignature, 2, false, "undefined", 401,
+         "Проверка связи не удалась, подпись отклонена: https://svc.example:9443/api/v1/payment/status/"},
+        {"not known to either", notKnown, notKnown, 2, true, "requestConnectionUnproven", 0,
+         "Проверка связи: подпись не проверена: "},
+        {"the wrong one unanswered", notKnown, FakeService::noAnswer(), 2, true,
+         "requestConnectionUnproven", 0, "Проверка связи: подпись не проверена: "},
+        {"unreachable", FakeService::noAnswer(), badSignature, 1, false, "requestServiceUnreachable", 0,
+         "Проверка связи не удалась: https://svc.example:9443/api/v1/payment/status/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        service.calls.clear();
+        service.responder = [&c](const FakeService::Call &call) {
+            return signedRightly(call) ? c.rightly : c.wrongly;
+        };
+        const Result result = client.testConnection();
+        EXPECT_EQ(result.success, c.success);
+        EXPECT_EQ(result.message.key(), QString::fromUtf8(c.key));
+        EXPECT_EQ(result.errorCode, c.code);
+        ASSERT_EQ(service.calls.size(), c.questions);
+        EXPECT_TRUE(signedRightly(service.calls.at(0)));
+        if (c.questions == 2) {
+            // The same question about the same transaction, only the digest is wrong.
+            EXPECT_EQ(service.calls.at(1).url, service.calls.at(0).url);
+            EXPECT_FALSE(signedRightly(service.calls.at(1)));
+            EXPECT_TRUE(service.calls.at(1).headers.value("Auth").startsWith("BR-1:"));
+        }
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << log.texts().join('|').toStdString();
+        EXPECT_FALSE(log.contains("pa55") || log.contains("techuser")) << log.texts().join('|').toStdString();
+    }
+    service.calls.clear();
+    client.sendRequest(Interface::PaymentStatus, QStringLiteral("later"));
+    EXPECT_TRUE(signedRightly(service.calls.at(0))) << "only the control question is signed wrongly";
+
+    // Both questions go through the client's virtual operations.
+    CountingInterface counting;
+    service.responder = nullptr;
+    service.answers = {notKnown, badSignature};
+    EXPECT_EQ(counting.testConnection().message.key(), "requestConnectionWorks");
+    EXPECT_EQ(counting.sent, 2);
+    EXPECT_EQ(counting.signatures, 2);
 }
